@@ -181,32 +181,6 @@ std::string HostileGateway::SealDocument(std::string_view document) {
       PercentEncode(server::DocumentStamp(document) + std::string(document)));
 }
 
-const std::string& DemoKeyPem() {
-  static const std::string pem = [] {
-    const char* path = std::getenv("LARKBAY_DEMO_KEY_FILE");
-    return path == nullptr ? std::string() : ReadBytes(path);
-  }();
-  return pem;
-}
-
-const std::string_view kOtherKeyPem =
-    "-----BEGIN PRIVATE KEY-----\n"
-    "MC4CAQAwBQYDK2VwBCIEINc3itfeHP4Wayvib7pApCIQ71ruX+5i0nwH+HBabBdh\n"
-    "-----END PRIVATE KEY-----\n";
-
-std::string SignatureOf(std::string_view bytes, std::string_view keyPem) {
-  return SignDetached(bytes, keyPem);
-}
-
-bool SignBeside(const fs::path& file, std::string_view keyPem) {
-  if (!fs::is_regular_file(file)) return false;
-  const std::string signature = SignDetached(ReadBytes(file), keyPem);
-  if (signature.empty()) return false;
-  std::ofstream out(file.string() + std::string(kSignatureSuffix), std::ios::binary | std::ios::trunc);
-  out.write(signature.data(), static_cast<std::streamsize>(signature.size()));
-  return static_cast<bool>(out);
-}
-
 Answer HostileGateway::Handle(const RecordedRequest& request) {
   std::string target = request.target;
   Doc doc = Doc::kMedia;
